@@ -6,6 +6,7 @@
 # folder's data/, and is gone with the folder when the command ends, however it ends. The command
 # finds it through SALDO_TEST_FB, a URL prefix to which a test adds "/NAME.fdb":
 #   firebird://SYSDBA:PASSWORD@127.0.0.1:PORT//TMP/saldo-fb.XXXXXX/data
+# and SALDO_TEST_FB_PID holds the server's process, for a test that stops its own server.
 set -euo pipefail
 
 [ $# -gt 0 ] || { echo "uso: $0 COMANDO [ARG...]" >&2; exit 2; }
@@ -96,9 +97,15 @@ if [ -z "$port" ]; then
 fi
 
 export SALDO_TEST_FB="firebird://SYSDBA:$password@127.0.0.1:$port/$root/data"
-# The command talks to the server over TCP; it keeps the machine's Firebird settings.
+export SALDO_TEST_FB_PID=$server
+# The command talks to the server over TCP; it keeps the machine's Firebird settings. It runs
+# as a child the script waits for, so that a signal to the script reaches it too.
+env -u FIREBIRD -u FIREBIRD_LOCK "$@" </dev/stdin &
+command=$!
+trap 'kill -INT "$command" 2>/dev/null; wait "$command"; exit 130' INT
+trap 'kill -TERM "$command" 2>/dev/null; wait "$command"; exit 143' TERM
 set +e
-env -u FIREBIRD -u FIREBIRD_LOCK "$@"
+wait "$command"
 status=$?
 set -e
 exit "$status"
