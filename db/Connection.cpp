@@ -7,9 +7,13 @@
 
 #include <charconv>
 #include <cstdio>
-#include <regex>
+#include <filesystem>
+#include <utility>
 
 #include "db/DbError.h"
+#include "db/RedactedUrl.h"
+#include "db/WriteTransactionRetry.h"
+#include "db/detail/Firebird.h"
 #include "db/detail/NamedParams.h"
 #include "db/detail/SqliteHelpers.h"
 
@@ -18,13 +22,6 @@ namespace db {
 namespace {
 
 constexpr int kBusyTimeoutMs = 30000;
-
-// The URL as it may be shown: passwords blanked out.
-std::string Redacted(const std::string& url) {
-    static const std::regex keyword(R"(password\s*=\s*('[^']*'|\S+))", std::regex::icase);
-    static const std::regex uri(R"(://([^:/@]*):[^@/]*@)");
-    return std::regex_replace(std::regex_replace(url, keyword, "password=***"), uri, "://$1:***@");
-}
 
 // SOCI includes sqlite3.h inside the namespace sqlite_api, hence the qualified names.
 void SqliteExec(sqlite_api::sqlite3* handle, const char* sql) {
@@ -69,13 +66,18 @@ std::string DoubleText(double v) {
     return std::string(text, result.ptr);
 }
 
-std::optional<std::string> CellText(const soci::row& r, std::size_t i) {
+// `fixed`: a blank-padded CHAR column (Firebird pads to the byte length, four per character
+// in UTF-8), given without its padding.
+std::optional<std::string> CellText(const soci::row& r, std::size_t i, bool fixed) {
     if (r.get_indicator(i) == soci::i_null) return std::nullopt;
     switch (r.get_properties(i).get_data_type()) {
         case soci::dt_string:
         case soci::dt_xml:
-        case soci::dt_blob:
-            return r.get<std::string>(i);
+        case soci::dt_blob: {
+            std::string text = r.get<std::string>(i);
+            if (fixed) text.erase(text.find_last_not_of(' ') + 1);
+            return text;
+        }
         case soci::dt_double:
             return DoubleText(r.get<double>(i));
         case soci::dt_integer:
@@ -90,6 +92,45 @@ std::optional<std::string> CellText(const soci::row& r, std::size_t i) {
     return std::nullopt;
 }
 
+std::map<std::string, std::optional<std::string>> Upper(const Params& params) {
+    std::map<std::string, std::optional<std::string>> upper;
+    for (const auto& [name, value] : params) upper[detail::ToUpper(name)] = value;
+    return upper;
+}
+
+std::size_t Utf8Length(const std::string& text) {
+    std::size_t count = 0;
+    for (const char c : text) {
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
+    }
+    return count;
+}
+
+// Firebird gives a parameter the type of where it stands: the size of the column it is compared
+// with (a longer value is an error instead of matching nothing), a literal's length, or no type
+// at all in a select list. Each one is cast to a text of one size instead, and a null one is
+// written as a typed null: SOCI leaves a null text's buffer unset, which the server rejects as
+// a malformed string in a UTF-8 database.
+detail::RenamedStatement Renamed(std::string_view sql, const Params& params, Dialect dialect) {
+    if (dialect != Dialect::Firebird) return detail::RenameParams(sql);
+    const auto upper = Upper(params);
+    const std::string type = " AS VARCHAR(" + std::to_string(detail::kFirebirdParamChars) + "))";
+    detail::ParamStyle style;
+    style.before = "CAST(";
+    style.after = type;
+    style.fixed = [&](const std::string& name) -> std::optional<std::string> {
+        const auto found = upper.find(name);
+        if (found == upper.end()) return std::nullopt;  // refused when binding
+        if (!found->second) return "CAST(NULL" + type;
+        if (Utf8Length(*found->second) > static_cast<std::size_t>(detail::kFirebirdParamChars)) {
+            throw DbError("O valor do parâmetro :" + name + " passa de " +
+                          std::to_string(detail::kFirebirdParamChars) + " caracteres.");
+        }
+        return std::nullopt;
+    };
+    return detail::RenameParams(sql, style);
+}
+
 // Holds the bound values of one statement; the vectors never grow after binding, since
 // SOCI keeps references into them.
 struct Bindings {
@@ -98,8 +139,7 @@ struct Bindings {
     std::vector<std::string> names;
 
     Bindings(const detail::RenamedStatement& statement, const Params& params) {
-        std::map<std::string, std::optional<std::string>> upper;
-        for (const auto& [name, value] : params) upper[detail::ToUpper(name)] = value;
+        const auto upper = Upper(params);
         const std::size_t n = statement.names.size();
         values.resize(n);
         indicators.resize(n, soci::i_ok);
@@ -125,6 +165,55 @@ struct Bindings {
     }
 };
 
+// On Firebird, a statement outside a write runs in a transaction of its own: committed after
+// its success, rolled back otherwise.
+class StatementTransaction {
+  public:
+    explicit StatementTransaction(detail::FirebirdTransactions* transactions)
+        : transactions_(transactions) {
+        if (transactions_ != nullptr) transactions_->BeginStatement();
+    }
+    ~StatementTransaction() {
+        if (transactions_ != nullptr) transactions_->EndStatement(false);
+    }
+    StatementTransaction(const StatementTransaction&) = delete;
+    StatementTransaction& operator=(const StatementTransaction&) = delete;
+
+    void Succeeded() {
+        auto* transactions = std::exchange(transactions_, nullptr);
+        if (transactions != nullptr) transactions->EndStatement(true);
+    }
+
+  private:
+    detail::FirebirdTransactions* transactions_;
+};
+
+// A statement's failure, as a LockConflict where running the transaction again may succeed.
+[[noreturn]] void ThrowFailure(const char* what, const soci::soci_error& error) {
+    if (detail::IsFirebirdLockConflict(error)) {
+        throw LockConflict(
+            "Os dados foram alterados ao mesmo tempo por outro usuário; tente novamente. (" +
+            std::string(error.what()) + ")");
+    }
+    throw DbError(what + std::string(error.what()));
+}
+
+// A Firebird failure to open, with what to do where the reason is a common one.
+DbError FirebirdOpenError(const std::string& url, const detail::FirebirdTarget& target,
+                          const std::string& reason) {
+    std::string text =
+        "Não foi possível abrir o banco de dados " + RedactedUrl(url) + ": " + reason;
+    if (target.embedded && reason.find("incompatible with current") != std::string::npos) {
+        text +=
+            ". O arquivo já está aberto por outro programa: um banco firebird:CAMINHO serve a "
+            "um programa por vez; para o servidor e as estações usarem o mesmo banco, sirva-o "
+            "por um servidor Firebird e use firebird://USUARIO:SENHA@SERVIDOR/BANCO";
+    } else if (target.embedded && !std::filesystem::exists(target.service)) {
+        text += ". O arquivo não existe: crie-o com saldo-server init --db " + url;
+    }
+    return DbError(text);
+}
+
 }  // namespace
 
 std::size_t QueryResult::Column(std::string_view name) const {
@@ -136,6 +225,17 @@ std::size_t QueryResult::Column(std::string_view name) const {
 }
 
 std::unique_ptr<Connection> Connection::Open(const std::string& url) {
+    if (detail::IsFirebirdUrl(url)) {
+        const detail::FirebirdTarget target = detail::ParseFirebirdUrl(url);
+        try {
+            return std::unique_ptr<Connection>(
+                new Connection(detail::OpenFirebird(target), Dialect::Firebird));
+        } catch (const DbError&) {
+            throw;
+        } catch (const std::exception& e) {
+            throw FirebirdOpenError(url, target, e.what());
+        }
+    }
     try {
         if (url.rfind("sqlite:", 0) == 0) {
             const std::string path = url.substr(7);
@@ -172,16 +272,32 @@ std::unique_ptr<Connection> Connection::Open(const std::string& url) {
     } catch (const DbError&) {
         throw;
     } catch (const std::exception& e) {
-        throw DbError("Não foi possível abrir o banco de dados " + Redacted(url) + ": " + e.what());
+        throw DbError("Não foi possível abrir o banco de dados " + RedactedUrl(url) + ": " +
+                      e.what());
     }
-    throw DbError("Endereço de banco de dados não reconhecido: " + Redacted(url) +
-                  " (use sqlite:CAMINHO ou postgresql://...).");
+    throw DbError("Endereço de banco de dados não reconhecido: " + RedactedUrl(url) +
+                  " (use sqlite:CAMINHO, postgresql://... ou firebird:...).");
 }
 
 Connection::Connection(std::unique_ptr<soci::session> session, Dialect dialect)
-    : session_(std::move(session)), dialect_(dialect) {}
+    : session_(std::move(session)), dialect_(dialect) {
+    if (dialect_ == Dialect::Firebird) {
+        try {
+            firebird_ = std::make_unique<detail::FirebirdTransactions>(*session_);
+        } catch (...) {
+            detail::CloseFirebird(std::move(session_));
+            throw;
+        }
+    }
+}
 
-Connection::~Connection() = default;
+Connection::~Connection() {
+    if (firebird_) {
+        firebird_->Abandon();
+        firebird_.reset();
+        detail::CloseFirebird(std::move(session_));
+    }
+}
 
 ::sqlite3* Connection::NativeSqlite() {
     if (dialect_ != Dialect::Sqlite) return nullptr;
@@ -190,13 +306,22 @@ Connection::~Connection() = default;
 }
 
 std::string Connection::DialectName() const {
-    return dialect_ == Dialect::Sqlite ? "sqlite" : "postgresql";
+    switch (dialect_) {
+        case Dialect::Sqlite:
+            return "sqlite";
+        case Dialect::Postgresql:
+            return "postgresql";
+        case Dialect::Firebird:
+            return "firebird";
+    }
+    return "?";
 }
 
 QueryResult Connection::Select(std::string_view sql, const Params& params) {
-    const detail::RenamedStatement statement = detail::RenameParams(sql);
+    const detail::RenamedStatement statement = Renamed(sql, params, dialect_);
     Bindings bindings(statement, params);
     QueryResult result;
+    StatementTransaction transaction(firebird_.get());
     try {
         soci::row r;
         soci::details::prepare_temp_type prepared = (session_->prepare << statement.sql);
@@ -204,6 +329,9 @@ QueryResult Connection::Select(std::string_view sql, const Params& params) {
         bindings.Bind(prepared);
         soci::statement st(prepared);
         bool more = st.execute(true);
+        std::vector<bool> fixed;
+        if (firebird_) fixed = detail::FirebirdFixedColumns(st);
+        fixed.resize(r.size(), false);
         bool described = false;
         while (more) {
             if (!described) {
@@ -214,7 +342,7 @@ QueryResult Connection::Select(std::string_view sql, const Params& params) {
             }
             std::vector<std::optional<std::string>> values;
             values.reserve(r.size());
-            for (std::size_t i = 0; i < r.size(); ++i) values.push_back(CellText(r, i));
+            for (std::size_t i = 0; i < r.size(); ++i) values.push_back(CellText(r, i, fixed[i]));
             result.rows.push_back(std::move(values));
             more = st.fetch();
         }
@@ -224,33 +352,52 @@ QueryResult Connection::Select(std::string_view sql, const Params& params) {
             }
         }
     } catch (const soci::soci_error& e) {
-        throw DbError(std::string("Falha na consulta ao banco de dados: ") + e.what());
+        ThrowFailure("Falha na consulta ao banco de dados: ", e);
     }
+    transaction.Succeeded();
     return result;
 }
 
 void Connection::Execute(std::string_view sql, const Params& params) {
-    const detail::RenamedStatement statement = detail::RenameParams(sql);
+    const detail::RenamedStatement statement = Renamed(sql, params, dialect_);
     Bindings bindings(statement, params);
+    StatementTransaction transaction(firebird_.get());
     try {
         soci::details::prepare_temp_type prepared = (session_->prepare << statement.sql);
         bindings.Bind(prepared);
         soci::statement st(prepared);
         st.execute(true);
     } catch (const soci::soci_error& e) {
-        throw DbError(std::string("Falha no comando ao banco de dados: ") + e.what());
+        ThrowFailure("Falha no comando ao banco de dados: ", e);
     }
+    transaction.Succeeded();
+}
+
+void Connection::Settle() {
+    if (firebird_ && !firebird_->Writing()) firebird_->EndStray();
 }
 
 void Connection::BeginWrite() {
+    if (firebird_) {
+        firebird_->BeginWrite();
+        return;
+    }
     *session_ << (dialect_ == Dialect::Sqlite ? "BEGIN IMMEDIATE" : "BEGIN");
 }
 
 void Connection::Commit() {
+    if (firebird_) {
+        firebird_->Commit();
+        return;
+    }
     *session_ << "COMMIT";
 }
 
 void Connection::Rollback() {
+    if (firebird_) {
+        firebird_->Rollback();
+        return;
+    }
     *session_ << "ROLLBACK";
 }
 

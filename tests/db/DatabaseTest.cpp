@@ -2,12 +2,20 @@
 // texts against the demonstration data, binding of named parameters, schema and data loading.
 #include <gtest/gtest.h>
 
+#include <soci/soci.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 
 #include "db/Connection.h"
+#include "db/CreateDatabase.h"
 #include "db/DbError.h"
 #include "db/DemoData.h"
+#include "db/RedactedUrl.h"
 #include "db/Schema.h"
+#include "db/detail/Firebird.h"
+#include "db/detail/FirebirdUrl.h"
 #include "support/TestDatabase.h"
 
 namespace {
@@ -24,6 +32,9 @@ class DatabaseTest : public testing::TestWithParam<std::string> {
         database_->Populate();
         connection_ = Connection::Open(database_->Url());
     }
+
+    // What a SELECT of constants needs after its select list on this backend.
+    std::string FromNothing() const { return GetParam() == "firebird" ? " FROM RDB$DATABASE" : ""; }
 
     std::vector<std::string> Column(const db::QueryResult& result, const std::string& name) {
         std::vector<std::string> values;
@@ -75,7 +86,7 @@ TEST_P(DatabaseTest, HelpersReturnTheirArgumentAndCoalesceNulls) {
     ASSERT_EQ(r.rows.size(), 1u);
     EXPECT_FALSE(r.rows[0][0].has_value());
     r = connection_->Select(
-        "SELECT NVLSTR(:A, 'b') AS A1, NVLSTR(:N, 'b') AS A2, NVL(:N, 'c') AS A3",
+        "SELECT NVLSTR(:A, 'b') AS A1, NVLSTR(:N, 'b') AS A2, NVL(:N, 'c') AS A3" + FromNothing(),
         {{"A", "a"}, {"N", std::nullopt}});
     EXPECT_EQ(r.rows[0][0], "a");
     EXPECT_EQ(r.rows[0][1], "b");
@@ -144,11 +155,11 @@ TEST_P(DatabaseTest, ValuesAreBoundNeverSpliced) {
     auto r = connection_->Select(kCompanyText, {{"P_CDEMPRESA", hostile}, {"P_TCDEMPRESA", ""}});
     EXPECT_TRUE(r.rows.empty());
     // A colon inside a quoted text is no parameter; a name used twice is bound twice.
-    r = connection_->Select("SELECT ':X' AS A, :Y AS B, :Y AS C", {{"Y", "y"}});
+    r = connection_->Select("SELECT ':X' AS A, :Y AS B, :Y AS C" + FromNothing(), {{"Y", "y"}});
     EXPECT_EQ(r.rows[0][0], ":X");
     EXPECT_EQ(r.rows[0][1], "y");
     EXPECT_EQ(r.rows[0][2], "y");
-    EXPECT_THROW(connection_->Select("SELECT :MISSING AS A"), db::DbError);
+    EXPECT_THROW(connection_->Select("SELECT :MISSING AS A" + FromNothing()), db::DbError);
     EXPECT_THROW(connection_->Select("SELECT * FROM NO_SUCH_TABLE"), db::DbError);
 }
 
@@ -186,8 +197,60 @@ TEST_P(DatabaseTest, ScaleCompanyHoldsTheRequestedRows) {
     EXPECT_EQ(r.rows[0][0], "10");
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, DatabaseTest, testing::Values("sqlite", "postgresql"),
-                         testsupport::BackendName);
+// Statements outside a write see what other connections committed before them, and a write
+// not committed leaves nothing behind. (Firebird would otherwise keep the snapshot of a
+// connection's first statement for good.)
+TEST_P(DatabaseTest, ReadsSeeOtherConnectionsCommitsAndUncommittedWritesVanish) {
+    const auto banks = [](Connection& c) {
+        return *c.Select("SELECT COUNT(*) AS N FROM BANCO").rows.at(0).at(0);
+    };
+    EXPECT_EQ(banks(*connection_), "4");
+    auto other = Connection::Open(database_->Url());
+    other->Execute("INSERT INTO BANCO (CDBANCO, NMBANCO) VALUES (:C, :N)",
+                   {{"C", "748"}, {"N", "Banco Cooperativo Sicredi S.A."}});
+    EXPECT_EQ(banks(*connection_), "5");
+    {
+        db::WriteTransaction transaction(*other);
+        other->Execute("DELETE FROM BANCO WHERE CDBANCO = :C", {{"C", "748"}});
+        EXPECT_EQ(banks(*other), "4");
+        EXPECT_EQ(banks(*connection_), "5");
+    }
+    EXPECT_EQ(banks(*other), "5");
+    // Direct use of the session, as the demonstration data makes, does not pin later reads.
+    int direct = 0;
+    connection_->Session() << "SELECT COUNT(*) FROM BANCO", soci::into(direct);
+    EXPECT_EQ(direct, 5);
+    other->Execute("DELETE FROM BANCO WHERE CDBANCO = :C", {{"C", "748"}});
+    EXPECT_EQ(banks(*connection_), "4");
+}
+
+// Text parameters compared with shorter columns, dates and numbers behave alike everywhere.
+TEST_P(DatabaseTest, ParametersMatchByValueWhateverTheColumnsTypeOrSize) {
+    EXPECT_TRUE(
+        connection_
+            ->Select(kCompanyText, {{"P_CDEMPRESA", std::string(50, '0')}, {"P_TCDEMPRESA", "TT"}})
+            .rows.empty());
+    EXPECT_TRUE(connection_->Select(kBankText, {{"P_CDREDUCONT", "0030"}, {"P_TCDREDUCONT", ""}})
+                    .rows.empty());
+    const auto ledger = connection_->Select(
+        "SELECT CAST(DTSALDO AS CHAR(10)) AS D FROM SALDCTBL"
+        " WHERE CDEMPRESA = :C AND DTSALDO = :D AND VRSALDO <> :V ORDER BY CDCONTCTBL",
+        {{"C", "01"}, {"D", "2024-01-31"}, {"V", "0"}});
+    EXPECT_EQ(Column(ledger, "D"), std::vector<std::string>(7, "2024-01-31"));
+    if (GetParam() == "firebird") {
+        try {
+            connection_->Select(kCompanyText,
+                                {{"P_CDEMPRESA", std::string(1001, 'x')}, {"P_TCDEMPRESA", ""}});
+            FAIL() << "an overlong value was taken";
+        } catch (const db::DbError& e) {
+            EXPECT_NE(std::string(e.what()).find(":P_CDEMPRESA passa de 1000 caracteres"),
+                      std::string::npos)
+                << e.what();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, DatabaseTest, testsupport::Backends(), testsupport::BackendName);
 
 TEST(SqliteConnectionTest, UsesWalAndFullSynchronous) {
     TestDatabase database("sqlite");
@@ -212,6 +275,125 @@ TEST(ConnectionTest, BadUrlsGiveAClearError) {
         EXPECT_EQ(message.find("segredo"), std::string::npos);
     }
     EXPECT_THROW(Connection::Open("sqlite:/nonexistent/dir/x.db"), db::DbError);
+}
+
+TEST(ConnectionTest, PasswordsAreBlankedOutOfShownUrls) {
+    EXPECT_EQ(db::RedactedUrl("firebird://saldo:s3nha@db:3050/saldo"),
+              "firebird://saldo:***@db:3050/saldo");
+    EXPECT_EQ(db::RedactedUrl("postgresql://host=x password=s3nha dbname=y"),
+              "postgresql://host=x password=*** dbname=y");
+    EXPECT_EQ(db::RedactedUrl("postgresql://u:s3nha@x/y"), "postgresql://u:***@x/y");
+    EXPECT_EQ(db::RedactedUrl("firebird:/var/lib/saldo/saldo.fdb"),
+              "firebird:/var/lib/saldo/saldo.fdb");
+}
+
+TEST(FirebirdUrlTest, EmbeddedFilesAndServersWithTheirParts) {
+    struct Case {
+        const char* url;
+        const char* service;
+        const char* user;
+        const char* password;
+        bool embedded;
+    };
+    const Case cases[] = {
+        {"firebird:/var/lib/saldo/saldo.fdb", "/var/lib/saldo/saldo.fdb", "SYSDBA", "", true},
+        {"firebird://saldo:s%40gr%3Ado@db.example:3051/saldo", "db.example/3051:saldo", "saldo",
+         "s@gr:do", false},
+        {"firebird://SYSDBA:x@127.0.0.1//srv/data/saldo.fdb", "127.0.0.1:/srv/data/saldo.fdb",
+         "SYSDBA", "x", false},
+        {"firebird://db/saldo", "db:saldo", "", "", false},
+    };
+    for (const Case& c : cases) {
+        const auto target = db::detail::ParseFirebirdUrl(c.url);
+        EXPECT_EQ(target.service, c.service) << c.url;
+        EXPECT_EQ(target.user, c.user) << c.url;
+        EXPECT_EQ(target.password, c.password) << c.url;
+        EXPECT_EQ(target.embedded, c.embedded) << c.url;
+    }
+    const auto relative = db::detail::ParseFirebirdUrl("firebird:data/saldo.fdb");
+    EXPECT_EQ(relative.service, (std::filesystem::current_path() / "data/saldo.fdb").string());
+    for (const char* bad : {"firebird:", "firebird://host", "firebird://host/", "firebird://:1/x",
+                            "firebird://host:/x", "firebird://host:30a/x", "firebird://u:%4@h/x"}) {
+        try {
+            db::detail::ParseFirebirdUrl(bad);
+            ADD_FAILURE() << bad << " was accepted";
+        } catch (const db::DbError& e) {
+            EXPECT_NE(std::string(e.what()).find("Endereço Firebird inválido"), std::string::npos)
+                << e.what();
+        }
+    }
+}
+
+// A Firebird database of its own for one test: on the test server, else a file in this process.
+class FirebirdScratch {
+  public:
+    FirebirdScratch() {
+        static std::atomic<int> counter{0};
+        const std::string name =
+            "saldo_scratch_" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
+        if (const char* base = testsupport::FirebirdBase()) {
+            url_ = std::string(base) + "/" + name + ".fdb";
+        } else {
+            directory_ = std::filesystem::temp_directory_path() / name;
+            url_ = "firebird:" + (directory_ / "saldo.fdb").string();
+        }
+    }
+    ~FirebirdScratch() {
+        try {
+            db::detail::DropFirebirdDatabase(Target());
+        } catch (const std::exception&) {
+        }
+        std::error_code ignored;
+        if (!directory_.empty()) std::filesystem::remove_all(directory_, ignored);
+    }
+    FirebirdScratch(const FirebirdScratch&) = delete;
+    FirebirdScratch& operator=(const FirebirdScratch&) = delete;
+
+    const std::string& Url() const { return url_; }
+    db::detail::FirebirdTarget Target() const { return db::detail::ParseFirebirdUrl(url_); }
+
+  private:
+    std::string url_;
+    std::filesystem::path directory_;
+};
+
+TEST(FirebirdConnectionTest, ADatabaseInAnotherCharacterSetIsRefusedWithHowToMakeOne) {
+    FirebirdScratch scratch;
+    db::detail::CreateFirebirdDatabase(scratch.Target(), "WIN1252");
+    try {
+        Connection::Open(scratch.Url());
+        FAIL() << "a WIN1252 database was accepted";
+    } catch (const db::DbError& e) {
+        const std::string message = e.what();
+        EXPECT_NE(message.find("conjunto de caracteres WIN1252"), std::string::npos) << message;
+        EXPECT_NE(message.find("exige UTF8"), std::string::npos) << message;
+        EXPECT_NE(message.find("DEFAULT CHARACTER SET UTF8"), std::string::npos) << message;
+    }
+}
+
+TEST(FirebirdConnectionTest, AMissingDatabaseIsCreatedOnceInUtf8) {
+    FirebirdScratch scratch;
+    EXPECT_THROW(Connection::Open(scratch.Url()), db::DbError);
+    EXPECT_TRUE(db::CreateDatabaseIfMissing(scratch.Url()));
+    EXPECT_FALSE(db::CreateDatabaseIfMissing(scratch.Url()));
+    auto connection = Connection::Open(scratch.Url());
+    EXPECT_EQ(connection->DialectName(), "firebird");
+    const auto charset = connection->Select(
+        "SELECT RDB$CHARACTER_SET_NAME AS C, MON$SQL_DIALECT AS D FROM RDB$DATABASE, MON$DATABASE");
+    EXPECT_EQ(charset.rows.at(0).at(0), "UTF8");
+    EXPECT_EQ(charset.rows.at(0).at(1), "3");
+}
+
+TEST(FirebirdConnectionTest, AMissingEmbeddedFileSaysHowToCreateIt) {
+    const std::string url =
+        "firebird:" + (std::filesystem::temp_directory_path() / "saldo_no_such_dir/x.fdb").string();
+    try {
+        Connection::Open(url);
+        FAIL();
+    } catch (const db::DbError& e) {
+        EXPECT_NE(std::string(e.what()).find("saldo-server init --db " + url), std::string::npos)
+            << e.what();
+    }
 }
 
 }  // namespace

@@ -74,6 +74,8 @@ TEST_F(OrvaneTest, EnvironmentGivesServerAndDatabase) {
     EXPECT_EQ(WebURL(), "10.0.0.7");
     EXPECT_EQ(WebPort(), 9000);
     EXPECT_EQ(DatabaseURL(), "postgresql://saldo@localhost/saldo");
+    setenv("SALDO_DB", "firebird://saldo:senha@db.example/saldo", 1);
+    EXPECT_EQ(DatabaseURL(), "firebird://saldo:senha@db.example/saldo");
     setenv("SALDO_SERVER", "[::1]:81", 1);
     EXPECT_EQ(WebURL(), "::1");
     EXPECT_EQ(WebPort(), 81);
@@ -86,7 +88,7 @@ TEST_F(OrvaneTest, MalformedValuesNameTheirVariable) {
         EXPECT_NE(ErrorOf([] { WebPort(); }).find("SALDO_SERVER"), std::string::npos) << bad;
     }
     unsetenv("SALDO_SERVER");
-    for (const char* bad : {"saldo.db", "sqlite:", "mysql://x"}) {
+    for (const char* bad : {"saldo.db", "sqlite:", "mysql://x", "firebird:"}) {
         setenv("SALDO_DB", bad, 1);
         EXPECT_NE(ErrorOf([] { DatabaseURL(); }).find("SALDO_DB"), std::string::npos) << bad;
     }
@@ -103,7 +105,7 @@ TEST_F(OrvaneTest, ConfigFileSetsWhatTheEnvironmentLeavesOpen) {
     unsetenv("SALDO_SERVER");
     EXPECT_NE(ErrorOf([] { WebPort(); }).find("client.conf (server)"), std::string::npos);
     WriteConfig("just words\n");
-    EXPECT_NE(ErrorOf([] { WebPort(); }).find("linha 1"), std::string::npos);
+    EXPECT_NE(ErrorOf([] { WebPort(); }).find("client.conf, linha 1"), std::string::npos);
 }
 
 TEST_F(OrvaneTest, LedgerAccountPictureKeepsItsDots) {
