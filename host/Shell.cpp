@@ -6,14 +6,22 @@
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QRegularExpression>
 
 #include "host/BasicPeers.h"
 #include "host/ChoicePeers.h"
 #include "host/DataPeers.h"
+#include "host/Dialogs.h"
+#include "host/FocusStyle.h"
 #include "host/FormPeer.h"
 #include "host/GridPeer.h"
 #include "host/MainWindow.h"
 #include "host/PagePeers.h"
+#include "library/Frmpadr.h"
+#include "library/Orvane.h"
+#include "library/TBtnPesquisa.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DataSource.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBNavigator.h"
@@ -29,13 +37,64 @@
 
 namespace host {
 
+QString WithoutPassword(const std::string& url) {
+    QString text = QString::fromStdString(url);
+    // postgresql://user:secret@host/db
+    text.replace(QRegularExpression(QStringLiteral("(://[^/:@]*):[^@/]*@")),
+                 QStringLiteral("\\1:***@"));
+    // postgresql://host=... password=secret ...
+    text.replace(QRegularExpression(QStringLiteral("(password\\s*=\\s*)('[^']*'|[^\\s&]+)"),
+                                    QRegularExpression::CaseInsensitiveOption),
+                 QStringLiteral("\\1***"));
+    return text;
+}
+
+namespace {
+
+bool RowBeingEntered(const platform::DataSource* source) {
+    return source != nullptr && source->DataSet() != nullptr && source->DataSet()->Editing();
+}
+
+// Whether a data-aware control among `owner`'s components (at any depth) shows a set in edit
+// or insert.
+bool EntersRows(const platform::Component& owner) {
+    for (std::size_t i = 0; i < owner.ComponentCount(); ++i) {
+        const platform::Component* c = owner.Components(i);
+        if (const auto* grid = dynamic_cast<const platform::DBGrid*>(c);
+            grid != nullptr && RowBeingEntered(grid->GetDataSource()))
+            return true;
+        if (const auto* text = dynamic_cast<const platform::DBText*>(c);
+            text != nullptr && RowBeingEntered(text->GetDataSource()))
+            return true;
+        if (EntersRows(*c)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 Shell::Shell(MainWindow& window, platform::Application& app)
     : window_(window), app_(app), dialogs_(&window) {
+    FocusStyle::Install();
     app_.SetDialogs(&dialogs_);
+    app_.SetJobs(&jobs_);
+    jobs_.afterJob = [this] { AfterJob(); };
     token_ = app_.SubscribeApp([this](const platform::Notification& n) { OnNotify(n); });
+    window_.SetCloseGuard([this] { return ConfirmQuit(); });
+    window_.onScreenOpened = [this](const ModuleEntry& entry) {
+        if (auto* screen = dynamic_cast<library::TfrmPadrao*>(app_.ActiveForm()))
+            screen->RecordName = entry.recordName.empty() ? screen->RecordName : entry.recordName;
+        window_.ShowMessage(QString::fromStdString(entry.caption) + " aberto.");
+    };
+    try {
+        database_ = WithoutPassword(library::DatabaseURL());
+    } catch (const std::exception& e) {
+        database_ = QString::fromUtf8(e.what());
+    }
+    ShowStatus();
     // A click on another child window activates its form in the framework.
     connect(window_.MdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
-        if (sub == nullptr || Syncing()) return;
+        if (sub == nullptr || Syncing() || JobRunning()) return;
         for (const auto& [component, peer] : peers_) {
             auto* form = dynamic_cast<FormPeer*>(peer.get());
             if (form != nullptr && form->SubWindow() == sub && !form->GetForm().Active())
@@ -47,6 +106,9 @@ Shell::Shell(MainWindow& window, platform::Application& app)
 Shell::~Shell() {
     app_.UnsubscribeApp(token_);
     if (app_.Dialogs() == &dialogs_) app_.SetDialogs(nullptr);
+    if (&app_.Jobs() == &jobs_) app_.SetJobs(nullptr);
+    window_.SetCloseGuard(nullptr);
+    window_.onScreenOpened = nullptr;
     byWidget_.clear();
     peers_.clear();
     if (hourGlass_) QApplication::restoreOverrideCursor();
@@ -171,6 +233,74 @@ void Shell::ApplyCursor() {
         QApplication::restoreOverrideCursor();
 }
 
+void Shell::ShowStatus() {
+    window_.ShowMessage(app_.StatusText(platform::StatusPart::Message).empty()
+                            ? window_.Message()
+                            : ToQt(app_.StatusText(platform::StatusPart::Message)));
+    QString server = ToQt(app_.StatusText(platform::StatusPart::Connection));
+    if (server.isEmpty()) {
+        try {
+            server =
+                "Servidor " + ToQt(library::WebURL()) + ":" + QString::number(library::WebPort());
+        } catch (const std::exception& e) {
+            server = QString::fromUtf8(e.what());
+        }
+    }
+    window_.ShowConnection(server + " · Banco " + database_);
+}
+
+void Shell::ShowHint() {
+    platform::Form* form = app_.ActiveForm();
+    Peer* peer = form != nullptr ? PeerOf(form->ActiveControl()) : nullptr;
+    QString hint = peer != nullptr ? peer->InputHint() : QString();
+    if (hint.isEmpty() && form != nullptr && form->ActiveControl() != nullptr) {
+        if (platform::ToolButton* button = LookUpOf(*form->ActiveControl()))
+            hint = "Ctrl+Enter abre a pesquisa (" + ToQt(button->Hint()) + ").";
+    }
+    window_.ShowHint(hint);
+}
+
+platform::ToolButton* Shell::LookUpOf(const platform::Control& control) const {
+    const platform::Form* form = control.ParentForm();
+    if (form == nullptr) return nullptr;
+    for (std::size_t i = 0; i < form->ComponentCount(); ++i) {
+        auto* button = dynamic_cast<library::TBtnPesquisa*>(form->Components(i));
+        if (button != nullptr && button->Associate == &control) return button;
+    }
+    return nullptr;
+}
+
+void Shell::AfterJob() {
+    // The window system may have moved the activation while the job ran; the framework did
+    // not hear of it, so the shell shows the framework's again.
+    platform::Form* form = app_.ActiveForm();
+    FormPeer* peer = FormPeerOf(form);
+    if (peer == nullptr) return;
+    SyncGuard guard(*this);
+    if (peer->SubWindow() != nullptr && window_.MdiArea()->activeSubWindow() != peer->SubWindow())
+        window_.MdiArea()->setActiveSubWindow(peer->SubWindow());
+    SyncFocus(*form);
+}
+
+std::vector<std::string> Shell::FormsEnteringRows() const {
+    std::vector<std::string> captions;
+    for (platform::Form* form : app_.Forms())
+        if (form->Visible() && EntersRows(*form)) captions.push_back(form->Caption());
+    return captions;
+}
+
+bool Shell::ConfirmQuit() {
+    if (JobRunning()) return false;
+    const auto captions = FormsEnteringRows();
+    if (captions.empty()) return true;
+    QString names;
+    for (const auto& caption : captions)
+        names += (names.isEmpty() ? "\"" : ", \"") + ToQt(caption) + "\"";
+    return AskYesNo(&window_, "Há um registro sendo digitado em " + names +
+                                  ", que ainda não foi gravado.\n\nSair assim mesmo e "
+                                  "descartá-lo?");
+}
+
 void Shell::OnNotify(const platform::Notification& n) {
     using platform::AppEvent;
     switch (n.event) {
@@ -199,6 +329,10 @@ void Shell::OnNotify(const platform::Notification& n) {
             break;
         case AppEvent::FocusMoved:
             if (n.form != nullptr && FormPeerOf(n.form) != nullptr) SyncFocus(*n.form);
+            ShowHint();
+            break;
+        case AppEvent::StatusChanged:
+            ShowStatus();
             break;
         case AppEvent::CursorChanged:
             ApplyCursor();
@@ -228,6 +362,7 @@ void Shell::OnNotify(const platform::Notification& n) {
                         pages->UpdateTab(*peer);
                 }
             }
+            if (n.form != nullptr && n.form->ActiveControl() == n.component) ShowHint();
             break;
         }
         case AppEvent::FormCreated:
@@ -244,6 +379,14 @@ bool Shell::eventFilter(QObject* watched, QEvent* event) {
 
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && (key->modifiers() & Qt::ControlModifier) != 0) {
+            // Ctrl+Enter in a field with a look-up button runs it, as on the grids' ellipsis.
+            if (platform::ToolButton* button = LookUpOf(peer->Control())) {
+                button->Click();
+                return true;
+            }
+        }
         const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
         const bool backward =
             key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier) != 0;
@@ -254,7 +397,7 @@ bool Shell::eventFilter(QObject* watched, QEvent* event) {
             SyncFocus(*form);
             return true;
         }
-    } else if (event->type() == QEvent::FocusIn && !Syncing()) {
+    } else if (event->type() == QEvent::FocusIn && !Syncing() && !JobRunning()) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         const bool byClick = reason == Qt::MouseFocusReason && !peer->ClickFocuses();
         const bool byUser = byClick || reason == Qt::ShortcutFocusReason ||
