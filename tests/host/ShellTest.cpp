@@ -215,6 +215,21 @@ TEST_F(ShellTest, TheStatusLineSaysWhatHappenedAndWhereTheClientIsConnected) {
     EXPECT_EQ(window.Message(), "Saldo gravado.");
     app.ShowStatus(StatusPart::Connection, "Conectado ao servidor 10.0.0.5:47630");
     EXPECT_TRUE(window.Connection().startsWith("Conectado ao servidor 10.0.0.5:47630 · Banco "));
+    {
+        // A refusal replaces the success; the connection changing alone leaves the refusal.
+        hosttest::ModalAnswer ok;
+        shell.Dialogs().ShowError("Saldo insuficiente na Conta Contábil.");
+        EXPECT_EQ(ok.Seen(), 1);
+    }
+    EXPECT_EQ(window.Message(), "Saldo insuficiente na Conta Contábil.");
+    app.ShowStatus(StatusPart::Connection, "Desconectado do servidor 10.0.0.5:47630");
+    EXPECT_EQ(window.Message(), "Saldo insuficiente na Conta Contábil.");
+    EXPECT_TRUE(window.Connection().startsWith("Desconectado do servidor"));
+    // A new call to the server clears what the last action said.
+    app.Jobs().Run([] {});
+    EXPECT_EQ(window.Message(), "");
+    app.ShowStatus(StatusPart::Message, "Saldo gravado.");
+    EXPECT_EQ(window.Message(), "Saldo gravado.");
 
     EXPECT_EQ(host::WithoutPassword("postgresql://ana:s3gr3d0@db.local/saldo"),
               "postgresql://ana:***@db.local/saldo");
